@@ -1,0 +1,3 @@
+#include "boot/state.h"
+
+loader_record loader_state;
