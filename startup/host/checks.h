@@ -1,0 +1,18 @@
+// What the build refuses because it would not boot. `name` is what the user calls the input.
+#pragma once
+
+#include "startup/host/places.h"
+
+#include <string>
+
+bytes read_kernel(const std::string& name, const std::string& cross_compile);
+bytes read_stream(const std::string& name);
+
+// Decodes a stream with the loader's own code and returns the kernel. `remedy` ends each refusal.
+bytes unpack_stream(const bytes& stream, const std::string& name, const std::string& remedy);
+
+void check_copy_room(uint64_t image_size, const std::string& name);
+
+// `ram_mib` is the user's text for RAM_MIB. Where it is empty, check_ram sets no limit.
+uint64_t mib_to_bytes(const std::string& ram_mib);
+void check_ram(uint32_t ram_needed, const std::string& ram_mib, const std::string& name);
