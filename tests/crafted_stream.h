@@ -24,19 +24,13 @@ public:
 
     // The whole stream. Its coded data is exactly as long as decoding every symbol requires.
     bytes declaring(uint64_t size, uint32_t dictionary = 1 << 16) const;
-    bytes whole() const {
-        return declaring(text_.size());
-    }
+    bytes whole() const { return declaring(text_.size()); }
 
     // What the symbols stand for.
-    const std::string& text() const {
-        return text_;
-    }
+    const std::string& text() const { return text_; }
 
     // True if the last coded byte is there only because the last symbol left the range low.
-    bool ends_with_low_range() const {
-        return range_was_low_;
-    }
+    bool ends_with_low_range() const { return range_was_low_; }
 
 private:
     // A probability is found by the name of its table and up to two indices.

@@ -67,7 +67,7 @@ bytes read_kernel(const std::string& name, const std::string& cross_compile) {
     const uint64_t size = size_of_input(name, "KERNEL");
     if (size == 0)
         refuse(name + " is empty (0 bytes); KERNEL= takes a raw kernel image");
-    // An ELF kernel with debug information is usually too big as well, but that is not its fault.
+    // Before the size: an ELF kernel is often too big as well, and its raw image is not.
     if (starts_with(read_file(name, elf_magic.size()), elf_magic))
         refuse(name + " is an ELF file; make a raw image with: " + cross_compile +
                "objcopy -O binary " + name + " " + name + ".bin");

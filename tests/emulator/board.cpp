@@ -25,40 +25,18 @@ constexpr size_t kernel_instructions = 1'000'000;
 struct instruction {
     uint32_t word;
 
-    uint32_t rs() const {
-        return word >> 21 & 31;
-    }
-    uint32_t rt() const {
-        return word >> 16 & 31;
-    }
-    uint32_t rd() const {
-        return word >> 11 & 31;
-    }
-    int16_t offset() const {
-        return static_cast<int16_t>(word);
-    }
+    uint32_t rs() const { return word >> 21 & 31; }
+    uint32_t rt() const { return word >> 16 & 31; }
+    uint32_t rd() const { return word >> 11 & 31; }
+    int16_t offset() const { return static_cast<int16_t>(word); }
 
-    bool is_cache() const {
-        return word >> 26 == 0x2f;
-    }
-    bool is_mtc0() const {
-        return (word & 0xffe007ff) == 0x40800000;
-    }
-    bool is_jr() const {
-        return (word & 0xfc1fffff) == 0x00000008;
-    }
-    bool is_ehb() const {
-        return word == 0x000000c0;
-    }
-    bool is_sync() const {
-        return word == 0x0000000f;
-    }
-    bool is_branch_to_itself() const {
-        return word == 0x1000ffff;
-    }
-    bool moves_sp() const {
-        return word >> 16 == 0x27bd;
-    } // addiu sp, sp, offset
+    bool is_cache() const { return word >> 26 == 0x2f; }
+    bool is_mtc0() const { return (word & 0xffe007ff) == 0x40800000; }
+    bool is_jr() const { return (word & 0xfc1fffff) == 0x00000008; }
+    bool is_ehb() const { return word == 0x000000c0; }
+    bool is_sync() const { return word == 0x0000000f; }
+    bool is_branch_to_itself() const { return word == 0x1000ffff; }
+    bool moves_sp() const { return word >> 16 == 0x27bd; } // addiu sp, sp, offset
 };
 
 void check(uc_err error) {
@@ -77,9 +55,7 @@ public:
         check(uc_mmio_map(cpu_, uart_address, page_size, read_uart, this, write_uart, this));
     }
     board(const board&) = delete;
-    ~board() {
-        uc_close(cpu_);
-    }
+    ~board() { uc_close(cpu_); }
 
     boot_record boot(const bytes& file) {
         const uint32_t entry = load(file);
@@ -136,9 +112,7 @@ private:
         return value;
     }
 
-    void set_gpr(int reg, uint32_t value) {
-        check(uc_reg_write(cpu_, reg, &value));
-    }
+    void set_gpr(int reg, uint32_t value) { check(uc_reg_write(cpu_, reg, &value)); }
 
     // Unicorn gives no access to most of CP0, so the CPU does it, through k0.
     void write_cp0(uint32_t reg, uint32_t value) {

@@ -28,17 +28,12 @@ std::string printed(const std::string& format, Words... words) {
 
 TEST(Uart, WaitsForBit5AloneBeforeAndAfterEachWrite) {
     platform = {};
-    platform.line_status = {0x00,
-                            0x01,
-                            0x40,
-                            0x20,
-                            /* line feed */ 0xffffffdf,
-                            0x61,
-                            0x00,
-                            0x20,
-                            /* carriage return */ 0x00,
-                            0x00,
-                            0x20};
+    platform.line_status = {
+        0x00, 0x01, 0x40, 0x20, // before the line feed
+        0xdf, 0x61,             // after it
+        0x00, 0x20,             // before the carriage return
+        0x00, 0x00, 0x20,       // after it
+    };
     console_write(0, "\n", 1);
     EXPECT_EQ(platform.uart_accesses, "rrrrWrrrrWrrr");
 }
@@ -116,8 +111,7 @@ TEST(Formatter, PadsCharactersAndTextsWithBlanksOnly) {
 }
 
 TEST(Formatter, PrintsOtherLettersAndTakesNoWordForThem) {
-    EXPECT_EQ(printed("%%%5%%q%B%i%\xe9%d", 7), "%%qBi\xe9"
-                                                "7");
+    EXPECT_EQ(printed("%%%5%%q%B%i%\xe9|%d", 7), "%%qBi\xe9|7");
     EXPECT_EQ(printed("%0-5d|%--5d|%lld|%5ld|%-l5d|%d", 7), "-5d|-5d|ld|ld|l5d|7");
     for (const char* format : {"x%", "x%l", "x%-", "x%0", "x%5", "x%.", "x%-05.3"})
         EXPECT_EQ(printed(format + "\0beyond"s), "x") << format;
