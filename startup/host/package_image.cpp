@@ -52,7 +52,7 @@ void package_image(const arguments& args) {
               << decoder.lp << ", pb " << decoder.pb << "\n"
               << "loader  " << grouped(image.size() - stream.size()) << " bytes\n"
               << "RAM     " << grouped(ram_needed) << " bytes (fits in "
-              << (ram_needed + 0xfffff) / 0x100000 << " MiB), up to " << hex32(workspace_end)
+              << (ram_needed + 0xfffff) / 0x100000 << " MiB), up to 0x" << std::hex << workspace_end
               << "\n";
 }
 

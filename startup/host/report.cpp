@@ -10,12 +10,6 @@ std::string grouped(uint64_t number) {
     return text;
 }
 
-std::string hex32(uint32_t word) {
-    char text[sizeof "0x00000000"];
-    std::snprintf(text, sizeof text, "0x%08x", word);
-    return text;
-}
-
 void refuse(const std::string& reason) {
     throw std::runtime_error(reason);
 }

@@ -8,9 +8,6 @@
 // "24,772,608"
 std::string grouped(uint64_t number);
 
-// "0x80060000"
-std::string hex32(uint32_t word);
-
 // Ends the program; run_program prints the reason.
 [[noreturn]] void refuse(const std::string& reason);
 

@@ -37,7 +37,8 @@ struct boot_record {
     std::string console;
     std::vector<cpu_event> events;
     bytes ram;
-    uint32_t pc, sp, status, config;
+    uint32_t pc; // not exact after a fault
+    uint32_t sp, status, config;
     std::array<uint32_t, 4> args;
     uint64_t instructions = 0; // with `measure`
     uint32_t stack_used = 0;   // with `measure`: the deepest frame, from boot_main's first sp

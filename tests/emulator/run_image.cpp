@@ -24,7 +24,7 @@ void run_image(const arguments& args) {
     if (boot.outcome == boot_outcome::halted)
         refuse("the loader halted");
     if (boot.outcome == boot_outcome::fault)
-        refuse("the boot failed near " + hex32(boot.pc) + ": " + boot.fault);
+        refuse("the boot failed: " + boot.fault);
     std::cout << (demo ? "The demo kernel was entered and has finished.\n"
                        : "The kernel was entered. The emulated board follows it no further than "
                          "this hand-off.\n");
