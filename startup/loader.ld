@@ -9,7 +9,7 @@ loader_link_addr = LOADER_LINK_ADDR;
 
 SECTIONS
 {
-    .text loader_link_addr : {
+    .text loader_link_addr : SUBALIGN(4) {
         *(.entry)
         *(.text .text.*)
     }
