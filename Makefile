@@ -1,6 +1,7 @@
 # The first half is the commands that a user types. For whatever must be compiled they run make
 # again inside the work folder, where the second half takes over. The sources are linked in there,
-# so no rule ever has a user's path in it, and any folder or file name works.
+# so the checkout, KERNEL and STREAM can have any name, and O any that does not begin with ~. Only
+# the tools' paths get into the rules, and those must be plain.
 
 ifndef IN_WORK_FOLDER
 # ==================================================================================================
@@ -31,10 +32,21 @@ CROSS_COMPILE ?= mips-linux-gnu-
 HOSTCXX       ?= g++
 LZMA_SDK      ?= /usr/include/lzma
 
-# An unset shell variable must not put the demo kernel on somebody's board.
+commands := image run bench test check-format clean help
+tools    := CROSS_COMPILE HOSTCXX LZMA_SDK
+named    := $(strip $(foreach tool,$(tools),$(if $(filter file,$(origin $(tool))),,$(tool))))
+
+ifneq ($(realpath $(dir $(lastword $(MAKEFILE_LIST)))),$(CURDIR))
+$(error this Makefile works only in its own folder; use make -C with that folder, not make -f)
+endif
+
+# Neither a forgotten KERNEL= nor an unset shell variable may put the demo on somebody's board.
+ifneq ($(filter-out $(commands),$(MAKECMDGOALS)),)
+$(error $(filter-out $(commands),$(MAKECMDGOALS)) is no target; use KERNEL=file, or see make help)
+endif
 given := $(value KERNEL)$(value STREAM)
 ifeq ($(given),)
-ifneq ($(filter command,$(origin KERNEL) $(origin STREAM)),)
+ifneq ($(filter-out undefined,$(origin KERNEL) $(origin STREAM)),)
 $(error KERNEL= or STREAM= is empty; name a file, or leave it out for the demo kernel)
 endif
 endif
@@ -47,14 +59,24 @@ override STREAM     := $(value STREAM)
 override LZMA_FLAGS := $(value LZMA_FLAGS)
 override RAM_MIB    := $(value RAM_MIB)
 override WORK       := $(O)/loader.work
-export O KERNEL STREAM LZMA_FLAGS RAM_MIB WORK
+export O $(if $(given),KERNEL STREAM) LZMA_FLAGS RAM_MIB WORK
+
+ifneq ($(filter ~%,$(firstword $(O))),)
+$(error O=$(O) begins with a ~ that the shell did not expand; write $$HOME instead)
+endif
+
+# $(call plain,TOOL,PATH) is PATH, unless make or the shell would read a part of it as syntax.
+syntax := " ' ` $$ \ ; & | < > ( ) [ ] { } * ? \# % : =
+plain   = $(if $(word 2,$2)$(strip $(foreach c,$(syntax),$(findstring $c,$2))),$(error \
+          $1=$(value $1) has a blank or one of $(syntax) in its full path; move or link it),$2)
 
 # Relative paths to tools have to survive the change of folder.
-rooted = $(foreach w,$1,$(if $(findstring /,$w),$(if $(filter /% ~% -%,$w),,$(CURDIR)/))$w)
-override CROSS_COMPILE := $(call rooted,$(CROSS_COMPILE))
-override HOSTCXX       := $(call rooted,$(HOSTCXX))
-override LZMA_SDK      := $(abspath $(LZMA_SDK))
-export CROSS_COMPILE HOSTCXX LZMA_SDK V
+root   = $(if $(findstring /,$1),$(if $(filter /% ~% -%,$1),,$(CURDIR)/))
+rooted = $(foreach w,$(value $1),$(call plain,$1,$(call root,$w)$w))
+override CROSS_COMPILE := $(call rooted,CROSS_COMPILE)
+override HOSTCXX       := $(call rooted,HOSTCXX)
+override LZMA_SDK      := $(call plain,LZMA_SDK,$(abspath $(value LZMA_SDK)))
+export $(tools) V
 
 # The environment alone carries the settings to an inner make.
 MAKEOVERRIDES :=
@@ -63,11 +85,14 @@ Q := $(if $(filter 1,$(V)),,@)
 
 # ---- Packages: each with the command, header or file that shows it to be there
 
-image_needs := g++:$(lastword $(HOSTCXX)) \
-               g++-mips-linux-gnu:$(lastword $(CROSS_COMPILE)g++) \
-               binutils-mips-linux-gnu:$(lastword $(CROSS_COMPILE)objcopy) \
-               lzma-dev:$(LZMA_SDK)/LzmaDec.c \
-               lzma-alone:lzma_alone
+# A compiler may stand behind a wrapper, as in "ccache g++".
+compiler             = $(sort $1:$(firstword $2) $1:$(lastword $2))
+HOSTCXX_needs       := $(call compiler,g++,$(HOSTCXX))
+CROSS_COMPILE_needs := $(call compiler,g++-mips-linux-gnu,$(CROSS_COMPILE)g++) \
+                       binutils-mips-linux-gnu:$(lastword $(CROSS_COMPILE)objcopy)
+LZMA_SDK_needs      := lzma-dev:$(LZMA_SDK)/LzmaDec.c
+
+image_needs  := $(foreach tool,$(tools),$($(tool)_needs)) lzma-alone:lzma_alone util-linux:flock
 run_needs    := $(image_needs) libunicorn-dev:unicorn/unicorn.h
 test_needs   := $(run_needs) libgtest-dev:gtest/gtest.h
 format_needs := clang-format:clang-format
@@ -85,12 +110,15 @@ endef
 define require
 @$(find_missing); \
 for need in $$missing; do \
-    echo "error: $${need#*:} is missing; Debian has it in the package $${need%%:*}" >&2; \
+    echo "error: $${need#*:} is missing; Debian has it in the package $${need%%:*}" \
+        $(if $(named),"(or correct $(named))") >&2; \
 done; test -z "$$missing"
 endef
 
-# $(call install,NEEDS) first lets apt, if there is one, install what is missing.
+# $(call install,NEEDS) first lets apt, if there is one, install what is missing. A tool that
+# the user named is not apt's to bring, so those must be there beforehand.
 define install
+$(call require,$(filter $(foreach tool,$(named),$($(tool)_needs)),$1))
 @$(find_missing); \
 if [ -n "$$missing" ] && command -v apt-get >/dev/null; then \
     packages=$$(for need in $$missing; do printf ' %s' "$${need%%:*}"; done); \
@@ -109,43 +137,56 @@ source_folders := boot console startup tests
 
 # $(call build,FILES) makes files of the second half.
 define build
-+$(Q)mkdir -p -- "$$WORK" && \
-    for source in Makefile $(source_folders); do ln -sft "$$WORK" "$$PWD/$$source" || exit; done
++$(Q)for source in Makefile $(source_folders); do ln -sft "$$WORK" "$$PWD/$$source" || exit; done
 +$(Q)$(MAKE) $(if $(Q),--silent) -C "$$WORK" IN_WORK_FOLDER=1 $1
 endef
+
+# Holds the work folder until this shell and all that it starts have ended, however they end.
+lock = exec 9<"$$WORK"; flock -n 9 || \
+       { echo "error: another build is using $$O; wait for it, or give another O" >&2; exit 1; }
 
 # ---- Targets. They share the work folder, so they take turns; -j speeds up each of them.
 
 .NOTPARALLEL:
-.PHONY: image run bench test check-format clean help
+.PHONY: $(commands)
 
-# Checks, links and packages on every call: no file's date ever decides what gets flashed.
+# A target that builds sees to its packages, takes the lock and runs make again for the work itself.
+unexport HOLDS_LOCK
+ifndef HOLDS_LOCK
+
+image::     ; $(call require,$(image_needs))
+run bench:: ; $(call install,$(run_needs))
+test::      ; $(call install,$(test_needs))
+image run bench test::
+	$(Q)mkdir -p -- "$$WORK" || exit; $(lock); exec $(MAKE) HOLDS_LOCK=1 $@
+
+else
+
+# Checks, links and packages on every call, so the date of a KERNEL or STREAM decides nothing.
+# Sources are compiled by date, as usual: after putting back an older one, make clean.
 image:
-	$(call require,$(image_needs))
 	$(call build,prepare_stream package_image $(if $(given),,demo_kernel.bin))
-	$(Q)"$$WORK"/prepare_stream "$$WORK" $(if $(given),"$$KERNEL","$$WORK"/demo_kernel.bin) \
+	$(Q)"$$WORK"/prepare_stream "$$WORK" "$$O" $(if $(given),"$$KERNEL","$$WORK"/demo_kernel.bin) \
 	    "$$STREAM" "$$LZMA_FLAGS" "$$CROSS_COMPILE"
 	$(call build,loader.bin loader.sym)
 	$(Q)"$$WORK"/package_image "$$WORK" "$$O" \
 	    $(if $(given),"$$KERNEL$$STREAM","the demo kernel") "$$RAM_MIB"
 
-run:
-	$(call install,$(run_needs))
-	$(Q)$(MAKE) image
+run: image
 	$(call build,run_image)
 	$(Q)"$$WORK"/run_image "$$O"/loader.bin "$$RAM_MIB" $(if $(given),hand-off,demo)
 
 # Its image stays in the work folder, where it cannot be taken for one to flash.
 bench:
-	$(call install,$(run_needs))
 	$(call build,bench_image $(if $(given),,libc_text.bin))
 	$(Q)$(MAKE) image O="$$WORK"/bench $(if $(given),,KERNEL="$$WORK"/libc_text.bin)
 	$(Q)"$$WORK"/bench_image "$$WORK"/bench/loader.bin "$$WORK"/bench/loader.work/stream.lzma
 
 test:
-	$(call install,$(test_needs))
 	$(call build,run_tests)
 	$(Q)"$$WORK"/run_tests --gtest_brief=1
+
+endif
 
 check-format:
 	$(call install,$(format_needs))
@@ -154,7 +195,7 @@ check-format:
 
 # O may be a folder that holds other things too.
 clean:
-	$(Q)rm -rf -- "$$WORK"
+	$(Q)if [ -d "$$WORK" ]; then $(lock); fi; rm -rf -- "$$WORK"
 	$(Q)rm -f -- "$$O"/loader.bin "$$O"/loader.elf "$$O"/loader.debug.elf "$$O"/loader.map
 	$(Q)rmdir -- "$$O" 2>/dev/null || true
 

@@ -63,6 +63,14 @@ decode_result decode_over(uint8_t fill, const bytes& stream) {
 
 } // namespace
 
+void check_not_a_result(const std::string& name, const std::string& output_folder) {
+    std::error_code absent;
+    for (const char* result : results)
+        if (std::filesystem::equivalent(name, output_folder + "/" + result, absent))
+            refuse(name + " is the " + result + " that this build would replace; move it out of " +
+                   output_folder + ", or give another O");
+}
+
 bytes read_kernel(const std::string& name, const std::string& cross_compile) {
     const uint64_t size = size_of_input(name, "KERNEL");
     if (size == 0)
@@ -98,6 +106,12 @@ bytes unpack_stream(const bytes& stream, const std::string& name, const std::str
     if (end != kernel.end())
         refuse(declares + ", but ends after " + grouped(end - kernel.begin()) + "; " + remedy);
     return kernel;
+}
+
+void check_not_elf(const bytes& kernel, const std::string& name, const std::string& cross_compile) {
+    if (starts_with(kernel, elf_magic))
+        refuse(name + " decodes to an ELF file; give a raw image as KERNEL=, made with: " +
+               cross_compile + "objcopy -O binary vmlinux vmlinux.bin");
 }
 
 void check_copy_room(uint64_t image_size, const std::string& name) {

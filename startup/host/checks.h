@@ -1,15 +1,23 @@
-// What the build refuses because it would not boot. `name` is what the user calls the input.
+// What the build refuses to carry. `name` is what the user calls the input.
 #pragma once
 
 #include "startup/host/places.h"
 
 #include <string>
 
+// What a build leaves in the output folder, in the order in which it puts them there.
+constexpr const char* results[] = {"loader.map", "loader.debug.elf", "loader.elf", "loader.bin"};
+
+void check_not_a_result(const std::string& name, const std::string& output_folder);
+
 bytes read_kernel(const std::string& name, const std::string& cross_compile);
 bytes read_stream(const std::string& name);
 
 // Decodes a stream with the loader's own code and returns the kernel. `remedy` ends each refusal.
 bytes unpack_stream(const bytes& stream, const std::string& name, const std::string& remedy);
+
+// `kernel` is what the stream `name` decodes to.
+void check_not_elf(const bytes& kernel, const std::string& name, const std::string& cross_compile);
 
 void check_copy_room(uint64_t image_size, const std::string& name);
 

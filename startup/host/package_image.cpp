@@ -41,7 +41,7 @@ void package_image(const arguments& args) {
     check_ram(ram_needed, ram_mib, name);
 
     write_file(work / "loader.elf", wrap_as_elf(image));
-    for (const char* result : {"loader.map", "loader.debug.elf", "loader.elf", "loader.bin"})
+    for (const char* result : results)
         std::filesystem::rename(work / result, out / result);
 
     std::cout << "image   " << (out / "loader.bin").string() << " and "

@@ -1,7 +1,7 @@
 // The step before the link: turns KERNEL or STREAM into a stream that is known to decode, and
 // leaves it in the work folder as stream.lzma.
 //
-//   prepare_stream WORK KERNEL STREAM LZMA_FLAGS CROSS_COMPILE
+//   prepare_stream WORK OUTPUT_FOLDER KERNEL STREAM LZMA_FLAGS CROSS_COMPILE
 #include "startup/host/checks.h"
 #include "startup/host/files.h"
 #include "startup/host/process.h"
@@ -51,17 +51,19 @@ bytes compress(const bytes& kernel, const std::string& name, const std::string& 
 
 void prepare_stream(const arguments& args) {
     const std::string work = std::filesystem::absolute(args[0]);
-    const std::string &kernel_name = args[1], &stream_name = args[2], &flags = args[3],
-                      &cross_compile = args[4];
+    const std::string &out = args[1], &kernel_name = args[2], &stream_name = args[3],
+                      &flags = args[4], &cross_compile = args[5];
 
     if (!kernel_name.empty() && !stream_name.empty())
         refuse("both KERNEL=" + kernel_name + " and STREAM=" + stream_name +
                " are given; an image carries one kernel, so leave one out");
+    check_not_a_result(kernel_name.empty() ? stream_name : kernel_name, out);
 
     bytes stream;
     if (kernel_name.empty()) {
         stream = read_stream(stream_name);
-        unpack_stream(stream, stream_name, "give the raw kernel as KERNEL= instead");
+        check_not_elf(unpack_stream(stream, stream_name, "give the raw kernel as KERNEL= instead"),
+                      stream_name, cross_compile);
     } else {
         const bytes kernel = read_kernel(kernel_name, cross_compile);
         stream = compress(kernel, kernel_name, flags, work);
@@ -76,5 +78,5 @@ void prepare_stream(const arguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return run_program(prepare_stream, 5, argc, argv);
+    return run_program(prepare_stream, 6, argc, argv);
 }

@@ -29,12 +29,25 @@ std::string output_folder() {
     return scratch("out");
 }
 
-process_result make(const std::vector<std::string>& words) {
+std::string stand_in(const std::string& command, const std::string& script) {
+    const std::string text = "#!/bin/sh\n" + script + "\n";
+    std::filesystem::create_directory(scratch("bin"));
+    const std::string path = scratch_file("bin/" + command, bytes(text.begin(), text.end()));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+process_result make(const std::vector<std::string>& words, const std::vector<std::string>& before) {
+    for (const char* name : {"apt-get", "sudo"})
+        stand_in(name, "echo apt-get was called >&2");
+
     // Of what `make test` was given, only the choice of tools carries over.
     std::vector<std::string> command = {"env"};
     for (const char* name :
          {"MAKEFLAGS", "MAKELEVEL", "KERNEL", "STREAM", "LZMA_FLAGS", "RAM_MIB", "V"})
         command.insert(command.end(), {"-u", name});
+    command.push_back("PATH=" + scratch("bin") + ":" + std::getenv("PATH"));
+    command.insert(command.end(), before.begin(), before.end());
     command.insert(command.end(), {"make", "-j8", "O=" + output_folder()});
     command.insert(command.end(), words.begin(), words.end());
     return run_process(command);

@@ -15,7 +15,13 @@ std::string scratch_file(const std::string& name, const bytes& contents);
 // The O= of the builds, unless `words` names another.
 std::string output_folder();
 
-process_result make(const std::vector<std::string>& words);
+// `before` is what stands before make on the command line: NAME=value, then a wrapper if any.
+// The package manager is out of its reach: a stand-in says "apt-get was called" and does nothing.
+process_result make(const std::vector<std::string>& words,
+                    const std::vector<std::string>& before = {});
+
+// Puts a shell script in front of the real `command` for every make, until its file is removed.
+std::string stand_in(const std::string& command, const std::string& script);
 
 struct built_image {
     bytes raw, elf;
