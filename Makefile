@@ -34,7 +34,9 @@ LZMA_SDK      ?= /usr/include/lzma
 
 commands := image run bench test check-format clean help
 tools    := CROSS_COMPILE HOSTCXX LZMA_SDK
-named    := $(strip $(foreach tool,$(tools),$(if $(filter file,$(origin $(tool))),,$(tool))))
+
+# The tools that the user chose, on the command line or in the environment.
+named := $(strip $(foreach tool,$(tools),$(if $(filter file,$(origin $(tool))),,$(tool))))
 
 ifneq ($(realpath $(dir $(lastword $(MAKEFILE_LIST)))),$(CURDIR))
 $(error this Makefile works only in its own folder; use make -C with that folder, not make -f)
@@ -160,7 +162,7 @@ test::      ; $(call install,$(test_needs))
 image run bench test::
 	$(Q)mkdir -p -- "$$WORK" || exit; $(lock); exec $(MAKE) HOLDS_LOCK=1 $@
 
-else
+else # HOLDS_LOCK
 
 # Checks, links and packages on every call, so the date of a KERNEL or STREAM decides nothing.
 # Sources are compiled by date, as usual: after putting back an older one, make clean.
@@ -186,7 +188,7 @@ test:
 	$(call build,run_tests)
 	$(Q)"$$WORK"/run_tests --gtest_brief=1
 
-endif
+endif # HOLDS_LOCK
 
 check-format:
 	$(call install,$(format_needs))

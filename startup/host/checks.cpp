@@ -76,9 +76,7 @@ bytes read_kernel(const std::string& name, const std::string& cross_compile) {
     if (size == 0)
         refuse(name + " is empty (0 bytes); KERNEL= takes a raw kernel image");
     // Before the size: an ELF kernel is often too big as well, and its raw image is not.
-    if (starts_with(read_file(name, elf_magic.size()), elf_magic))
-        refuse(name + " is an ELF file; make a raw image with: " + cross_compile +
-               "objcopy -O binary " + name + " " + name + ".bin");
+    check_not_elf(read_file(name, elf_magic.size()), name + " is", name, cross_compile);
     if (size > kernel_room_size)
         refuse(name + " is " + grouped(size) + " bytes; a kernel can be at most " +
                grouped(kernel_room_size) + ", so make it or its initramfs smaller");
@@ -108,10 +106,11 @@ bytes unpack_stream(const bytes& stream, const std::string& name, const std::str
     return kernel;
 }
 
-void check_not_elf(const bytes& kernel, const std::string& name, const std::string& cross_compile) {
+void check_not_elf(const bytes& kernel, const std::string& subject, const std::string& elf_name,
+                   const std::string& cross_compile) {
     if (starts_with(kernel, elf_magic))
-        refuse(name + " decodes to an ELF file; give a raw image as KERNEL=, made with: " +
-               cross_compile + "objcopy -O binary vmlinux vmlinux.bin");
+        refuse(subject + " an ELF file; make a raw image with: " + cross_compile +
+               "objcopy -O binary " + elf_name + " " + elf_name + ".bin");
 }
 
 void check_copy_room(uint64_t image_size, const std::string& name) {

@@ -16,8 +16,9 @@ bytes read_stream(const std::string& name);
 // Decodes a stream with the loader's own code and returns the kernel. `remedy` ends each refusal.
 bytes unpack_stream(const bytes& stream, const std::string& name, const std::string& remedy);
 
-// `kernel` is what the stream `name` decodes to.
-void check_not_elf(const bytes& kernel, const std::string& name, const std::string& cross_compile);
+// The refusal begins with `subject`, as in "vmlinux is", and shows how to convert `elf_name`.
+void check_not_elf(const bytes& kernel, const std::string& subject, const std::string& elf_name,
+                   const std::string& cross_compile);
 
 void check_copy_room(uint64_t image_size, const std::string& name);
 

@@ -62,8 +62,9 @@ void prepare_stream(const arguments& args) {
     bytes stream;
     if (kernel_name.empty()) {
         stream = read_stream(stream_name);
-        check_not_elf(unpack_stream(stream, stream_name, "give the raw kernel as KERNEL= instead"),
-                      stream_name, cross_compile);
+        const bytes kernel =
+            unpack_stream(stream, stream_name, "give the raw kernel as KERNEL= instead");
+        check_not_elf(kernel, stream_name + " decodes to", "vmlinux", cross_compile);
     } else {
         const bytes kernel = read_kernel(kernel_name, cross_compile);
         stream = compress(kernel, kernel_name, flags, work);
